@@ -165,7 +165,10 @@ private:
     std::thread thread_;
 };
 
-bool RawConnection::stopping() const { return server_.stopping(); }
+bool RawConnection::stopping() const
+{
+    return server_.stopping();
+}
 
 bool RawConnection::receiveMore()
 {
@@ -251,8 +254,7 @@ bool waitUntil(const std::function<bool()>& condition)
 }
 
 // The message of the expected exception, or a note that none came.
-template <class E, class F>
-std::string errorOf(F&& action)
+template <class E, class F> std::string errorOf(F&& action)
 {
     try {
         action();
@@ -441,7 +443,9 @@ TEST_F(SocketClientTest, RefusedConnectionReportsTheSocketError)
     client.Host = "127.0.0.1";
     client.Port = ntohs(address.sin_port);
     std::vector<std::string> events;
-    client.OnError = [&](int number, const std::string& text) { events.push_back(std::to_string(number) + " " + text); };
+    client.OnError = [&](int number, const std::string& text) {
+        events.push_back(std::to_string(number) + " " + text);
+    };
     client.OnConnectionFailed = [&] { events.push_back("failed"); };
     client.OnConnect = [&] { events.push_back("connected"); };
     try {
@@ -553,7 +557,7 @@ TEST_F(SocketClientTest, ReconnectsAfterDisconnect)
     client.Writeln("one");
     EXPECT_EQ(client.ReadLn(), "0:one\r\n");
     client.Disconnect();
-    client.Disconnect();  // nothing open any more: no second event
+    client.Disconnect(); // nothing open any more: no second event
     EXPECT_EQ(disconnects, 1);
     EXPECT_EQ(errorOf<SocketError>([&] { client.ReadLn(); }), "10057:Socket is not connected");
 
@@ -714,10 +718,9 @@ TEST_F(HttpClientTest, RequestHeadersForTheOtherCommands)
     http.Proxy = "proxy.invalid";
     http.ProxyPort = 3128;
     const std::string viaProxy = http.RequestHeader("GET", "");
-    EXPECT_EQ(viaProxy.substr(0, viaProxy.find("Accept:")),
-              "GET http://site.invalid:8080/dav/a.txt HTTP/1.0\r\n"
-              "Proxy-Connection: Keep-Alive\r\n"
-              "Host: site.invalid\r\n");
+    EXPECT_EQ(viaProxy.substr(0, viaProxy.find("Accept:")), "GET http://site.invalid:8080/dav/a.txt HTTP/1.0\r\n"
+                                                            "Proxy-Connection: Keep-Alive\r\n"
+                                                            "Host: site.invalid\r\n");
 
     // Values from a server never add header lines of their own.
     http.Proxy.clear();
@@ -741,17 +744,16 @@ TEST_F(HttpClientTest, GetSendsTheExactRequestHeader)
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0],
-              "GET /updates/list.txt HTTP/1.0\r\n"
-              "Host: 127.0.0.1\r\n"
-              "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
-              "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
-              "User-Agent: Vantrel/0.1\r\n"
-              "From: user@example.invalid\r\n"
-              "Referer: http://127.0.0.1/start\r\n"
-              "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"
-              "Content-type: application/x-www-form-urlencoded\r\n"
-              "\r\n");
+    EXPECT_EQ(requests[0], "GET /updates/list.txt HTTP/1.0\r\n"
+                           "Host: 127.0.0.1\r\n"
+                           "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
+                           "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
+                           "User-Agent: Vantrel/0.1\r\n"
+                           "From: user@example.invalid\r\n"
+                           "Referer: http://127.0.0.1/start\r\n"
+                           "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"
+                           "Content-type: application/x-www-form-urlencoded\r\n"
+                           "\r\n");
     EXPECT_EQ(http.ReplyNumber, 200);
     EXPECT_EQ(http.Body, "hello");
     EXPECT_EQ(http.Header, "HTTP/1.0 200 OK\r\nContent-Length: 5\r\nSet-Cookie: id=7; path=/\r\n\r\n");
@@ -768,20 +770,19 @@ TEST_F(HttpClientTest, PostSendsTheFormEncodedBodyWithItsLength)
         c.send("HTTP/1.0 201 Created\r\n\r\n");
     });
     HttpClient http;
-    http.HeaderInfo.UserId = "only-user";  // no password: no Authorization
+    http.HeaderInfo.UserId = "only-user"; // no password: no Authorization
     http.Post(server.url("/form"), "q=word list&x=1");
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0],
-              "POST /form HTTP/1.0\r\n"
-              "Host: 127.0.0.1\r\n"
-              "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
-              "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
-              "Content-type: application/x-www-form-urlencoded\r\n"
-              "Content-Length: 21\r\n"
-              "\r\n"
-              "q%3dword+list%26x%3d1");
+    EXPECT_EQ(requests[0], "POST /form HTTP/1.0\r\n"
+                           "Host: 127.0.0.1\r\n"
+                           "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
+                           "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
+                           "Content-type: application/x-www-form-urlencoded\r\n"
+                           "Content-Length: 21\r\n"
+                           "\r\n"
+                           "q%3dword+list%26x%3d1");
     EXPECT_EQ(http.ReplyNumber, 201);
     EXPECT_EQ(http.Body, "");
 }
@@ -792,9 +793,8 @@ TEST_F(HttpClientTest, PostSendsTheFormEncodedBodyWithItsLength)
 TEST_F(HttpClientTest, SimpleGetFiresItsEventsInOrder)
 {
     testsupport::HttpServer server;
-    server.handle("/words.txt", [](const testsupport::HttpRequest&) {
-        return testsupport::HttpResponse::text("alpha\nbeta\n");
-    });
+    server.handle("/words.txt",
+                  [](const testsupport::HttpRequest&) { return testsupport::HttpResponse::text("alpha\nbeta\n"); });
     server.start();
 
     HttpClient http;
@@ -957,7 +957,7 @@ TEST_F(HttpClientTest, StatusLineSplitAcrossPacketsIsReadWhole)
     RawServer server(1, [](RawConnection& c, int) {
         c.readRequest();
         c.send("HTTP/1.0 2");
-        c.readLine();  // the client has seen the first piece
+        c.readLine(); // the client has seen the first piece
         c.send("00 OK\r\nX-Pa");
         c.readLine();
         c.send("rt: yes\r\n\r\nbody");
@@ -1146,4 +1146,4 @@ TEST_F(HttpClientTest, HostileRepliesEndWithAnError)
     EXPECT_FALSE(http.Connected());
 }
 
-}  // namespace
+} // namespace
